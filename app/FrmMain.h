@@ -133,7 +133,8 @@ public:
     void btn_GeoImportClick();
     // Replaces the 64 fences by a fence file's and repaints the list. A file that cannot be read
     // or holds wrong lines raises EAppError naming each, and changes nothing.
-    void ImportFenceFile(const QString& path);
+    // False when the user kept the fences after being told what the file's areas became.
+    bool ImportFenceFile(const QString& path);
     QPushButton* btn_GeoExport = nullptr;
     QPushButton* btn_GeoImport = nullptr;
 private:

@@ -1,4 +1,4 @@
-// Fence files: Export writes the 64 fences to a GeoJSON or CSV file, Import replaces them by a
+// Fence files: Export writes the 64 fences to a GeoJSON, KML or CSV file, Import replaces them by a
 // file's, so that fences travel with a parameter file from tracker to tracker. Neither talks to
 // the tracker: "Write Selected Geo-fence" sends imported fences, as it sends edited ones.
 #include "app/FrmMain.h"
@@ -26,7 +26,7 @@ QString FenceFolder() { return AppDataPath(QStringLiteral("param")); }
 
 QString FenceFileFilter()
 {
-    return TranslateText("fence_file_filter") + QStringLiteral("|*.geojson *.json *.csv");
+    return TranslateText("fence_file_filter") + QStringLiteral("|*.geojson *.json *.kml *.csv");
 }
 
 } // namespace
@@ -55,14 +55,22 @@ void TFrmMain::ApplyFenceFileButtonTexts()
     btn_GeoImport->setText(TranslateText("fence_import"));
 }
 
-void TFrmMain::ImportFenceFile(const QString& path)
+bool TFrmMain::ImportFenceFile(const QString& path)
 {
     const TFenceFileContents contents = ReadFenceFile(path);
     if (!contents.IsValid())
         throw EAppError(TranslateText("fence_import_refused").arg(QDir::toNativeSeparators(path)) +
                         QLatin1Char('\n') + contents.ProblemsText());
+    // A file from a map or GIS program: what became of its areas is said before the 64 fences go.
+    if (!contents.Notices.isEmpty() &&
+        !Dialogs::Ask(TQuestionRequest{TranslateText("fence_import"),
+                                       TranslateText("fence_import_changes").arg(QDir::toNativeSeparators(path)) +
+                                           QLatin1Char('\n') + contents.NoticesText(),
+                                       TranslateText("fence_import_replace"), TranslateText("fence_import_cancel")}))
+        return false;
     ApplyFenceFile(GeoFences, contents);
     GeoPage->Model().RefreshAll();
+    return true;
 }
 
 void TFrmMain::btn_GeoExportClick()
@@ -99,7 +107,8 @@ void TFrmMain::btn_GeoImportClick()
         const QString path = Dialogs::AskFileName(request);
         if (path.isEmpty())
             return;
-        ImportFenceFile(path);
+        if (!ImportFenceFile(path))
+            return;
         int count = 0;
         for (const TGeoFence& f : GeoFences)
             count += !f.IsEmpty() || !f.FenceName.isEmpty();

@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 
@@ -39,6 +40,19 @@ void InstallWidgetDialogs()
         }
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
+    });
+    Dialogs::SetQuestionHandler([](const TQuestionRequest& r) {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(r.Caption);
+        box.setText(r.Text);
+        box.setTextFormat(Qt::PlainText);
+        box.setIcon(QMessageBox::Question);
+        QPushButton* yes = box.addButton(r.Yes, QMessageBox::AcceptRole);
+        QPushButton* no = box.addButton(r.No, QMessageBox::RejectRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
     });
     Dialogs::SetFileHandler([](const TFileRequest& r) {
         QWidget* parent = QApplication::activeWindow();

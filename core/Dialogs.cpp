@@ -18,6 +18,12 @@ Dialogs::TFileHandler& FileHandler()
     return handler;
 }
 
+Dialogs::TQuestionHandler& QuestionHandler()
+{
+    static Dialogs::TQuestionHandler handler;
+    return handler;
+}
+
 } // namespace
 
 namespace Dialogs {
@@ -43,6 +49,17 @@ QString AskFileName(const TFileRequest& request)
     return handler(request);
 }
 
+bool Ask(const TQuestionRequest& request)
+{
+    const TQuestionHandler handler = QuestionHandler();
+    if (!handler) {
+        std::fprintf(stderr, "%s: %s\n", request.Caption.toLocal8Bit().constData(), request.Text.toLocal8Bit().constData());
+        return false;
+    }
+    const TNestedLoopScope box;
+    return handler(request);
+}
+
 TMessageHandler SetMessageHandler(TMessageHandler handler)
 {
     TMessageHandler old = MessageHandler();
@@ -54,6 +71,13 @@ TFileHandler SetFileHandler(TFileHandler handler)
 {
     TFileHandler old = FileHandler();
     FileHandler() = std::move(handler);
+    return old;
+}
+
+TQuestionHandler SetQuestionHandler(TQuestionHandler handler)
+{
+    TQuestionHandler old = QuestionHandler();
+    QuestionHandler() = std::move(handler);
     return old;
 }
 

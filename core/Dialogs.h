@@ -14,6 +14,14 @@ struct TMessageRequest {
     TMsgIcon Icon = TMsgIcon::None;
 };
 
+// A box that asks before something is replaced: Yes does it, No (or closing the box) does not.
+struct TQuestionRequest {
+    QString Caption;
+    QString Text;
+    QString Yes;
+    QString No;
+};
+
 struct TFileRequest {
     bool Save = false;  // false: open dialog
     QString Caption;
@@ -28,15 +36,21 @@ namespace Dialogs {
 using TMessageHandler = std::function<void(const TMessageRequest&)>;
 // Returns the chosen path, or an empty text when the user cancelled.
 using TFileHandler = std::function<QString(const TFileRequest&)>;
+// Returns true for Yes.
+using TQuestionHandler = std::function<bool(const TQuestionRequest&)>;
 
 // A modal box with an OK button; returns when the user has closed it.
 void ShowMessage(const QString& caption, const QString& text, TMsgIcon icon);
 // An open or save dialog; returns the chosen path or an empty text.
 QString AskFileName(const TFileRequest& request);
+// A modal box with the two buttons; true when the user chose Yes. Without a handler the text goes
+// to stderr and the answer is No, so that nothing is replaced unasked.
+bool Ask(const TQuestionRequest& request);
 
 // Install handlers; an empty handler restores the default (which writes the message to stderr
 // and cancels file dialogs). Returns the handler that was installed before.
 TMessageHandler SetMessageHandler(TMessageHandler handler);
 TFileHandler SetFileHandler(TFileHandler handler);
+TQuestionHandler SetQuestionHandler(TQuestionHandler handler);
 
 } // namespace Dialogs

@@ -40,6 +40,9 @@ TProvisionPlanLoad LoadProvisionPlan(const QString& paramsFile, const QString& f
             load.Problems << QStringLiteral("the fence file \"%1\" holds wrong lines:\n%2").arg(fencePath, contents.ProblemsText());
             return load;
         }
+        // What became of a map program's areas is said before anything is written.
+        for (const TFenceFileProblem& notice : contents.Notices)
+            load.Warnings << QStringLiteral("%1: %2").arg(fencePath, notice.Text);
         plan.FenceFile = fencePath;
         plan.Fences = NonEmptyFences(contents.Fences);
         if (plan.Fences.isEmpty())

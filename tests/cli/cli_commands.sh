@@ -53,6 +53,18 @@ features = json.load(open(sys.argv[1]))["features"]
 assert [f["properties"]["name"] for f in features] == ["Depot"], features
 PY
 grep -q '^DataUpLoad_KeepAliveTime=300' "$tmp/back.cfg" || fail "keep-alive 30 shows as off with 300 in a saved file"
+
+# A map program's KML: its triangle goes in as the rectangle around it, said before the write;
+# read back to KML, it names its number.
+cat > "$tmp/zones.kml" <<'KML'
+<kml xmlns="http://www.opengis.net/kml/2.2"><Document><Placemark><name>Gate</name><Polygon><outerBoundaryIs>
+<LinearRing><coordinates>13.3,52.4 13.34,52.4 13.32,52.43 13.3,52.4</coordinates></LinearRing></outerBoundaryIs></Polygon>
+</Placemark></Document></kml>
+KML
+run write "$tmp/fleet.cfg" --port "$device" --fences "$tmp/zones.kml"; expect_rc 0 "write with KML fences"
+grep -q 'zones.kml: Placemark 1: the polygon is not a rectangle.*(100%)' <<< "$out" || fail "the bounding rectangle was not said: $out"
+run read --port "$device" -o "$tmp/back.cfg" --fences-out "$tmp/back.kml"; expect_rc 0 "read with KML fences"
+grep -q '<value>1</value>' "$tmp/back.kml" && grep -q '<name>Gate</name>' "$tmp/back.kml" || fail "the KML fence did not come back: $(cat "$tmp/back.kml")"
 run provision "$tmp/fleet.cfg" --port "$device" --report "$tmp/report.csv"; expect_rc 0 "provision"
 grep -q ",0000000042,SIM-1.0.0,pass," "$tmp/report.csv" || fail "no pass row: $(cat "$tmp/report.csv")"
 run provision "$tmp/fleet.cfg" --port "$device" --report /dev/full; expect_rc 4 "provision into /dev/full"

@@ -5,6 +5,7 @@
 #include "core/Dialogs.h"
 #include "geo/GeoFencePage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -91,6 +92,60 @@ private slots:
         Click(w.btn_GeoExport, dir->filePath("no/folder/x.csv"));
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].Text.startsWith("Cannot create file"));
+    }
+
+    // A map program's areas: the box says what became of them before the 64 fences go, and
+    // Cancel keeps the fences on the page.
+    void importOfAnotherProgramsKmlAsksWithItsChanges()
+    {
+        TFrmMain w;
+        w.GeoFences[9].FenceName = "Kept";
+        const QString path = dir->filePath("param/zones.kml");
+        QVERIFY(QDir().mkpath(dir->filePath("param")));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"(<kml><Document>
+            <Placemark><name>Loading Area Number Seven</name><Polygon><outerBoundaryIs><LinearRing>
+              <coordinates>13.45,52.5 13.46,52.51 13.47,52.5 13.46,52.49 13.45,52.5</coordinates>
+            </LinearRing></outerBoundaryIs></Polygon></Placemark>
+            <Placemark><name>Office</name><Point><coordinates>13.41,52.515</coordinates></Point></Placemark>
+            </Document></kml>)");
+        f.close();
+        QList<TQuestionRequest> questions;
+        bool answer = false;
+        Dialogs::SetQuestionHandler([&](const TQuestionRequest& q) {
+            questions << q;
+            return answer;
+        });
+
+        Click(w.btn_GeoImport, path);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].Text.startsWith(QStringLiteral("Importing \"%1\" replaces the 64 fences").arg(path)),
+                 qPrintable(questions[0].Text));
+        for (const char* said : {"Placemark 1: the name \"Loading Area Number Seven\" is cut to \"Loading Area Number\"",
+                                 "Placemark 1: the polygon is not a rectangle", "(100%)",
+                                 "Placemark 1: \"Loading Area Number\" becomes fence 1",
+                                 "Placemark 2: a Point is not an area: skipped"})
+            QVERIFY2(questions[0].Text.contains(QLatin1String(said)), qPrintable(questions[0].Text));
+        QCOMPARE(questions[0].Yes, QStringLiteral("Replace the fences"));
+        QCOMPARE(w.GeoPage->vtListGetText(9, 1), QStringLiteral("Kept"));
+        QVERIFY(w.GeoFences[0].FenceName.isEmpty());
+        QVERIFY(messages.isEmpty());
+
+        answer = true;
+        Click(w.btn_GeoImport, path);
+        QCOMPARE(questions.size(), 2);
+        QCOMPARE(w.GeoPage->vtListGetText(0, 1), QStringLiteral("Loading Area Number"));
+        QCOMPARE(w.GeoPage->vtListGetText(0, 2), QStringLiteral("52.51"));
+        QVERIFY(w.GeoFences[9].FenceName.isEmpty());
+        Dialogs::SetQuestionHandler(nullptr);
+
+        // Export as KML and back: the same fences, and no question for our own file.
+        Click(w.btn_GeoExport, dir->filePath("param/back.kml"));
+        w.GeoFences[0].FenceName = "Changed";
+        Click(w.btn_GeoImport, dir->filePath("param/back.kml"));
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).Text));
+        QCOMPARE(w.GeoFences[0].FenceName, QByteArray("Loading Area Number"));
     }
 };
 

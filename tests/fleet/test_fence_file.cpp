@@ -78,6 +78,7 @@ void TestFenceFile::exportThenImportGivesTheSame64Records_data()
     QTest::newRow("GeoJSON") << QStringLiteral("fences.geojson");
     QTest::newRow("CSV") << QStringLiteral("fences.csv");
     QTest::newRow("GeoJSON by .json, upper-case extension") << QStringLiteral("FENCES.JSON");
+    QTest::newRow("KML") << QStringLiteral("fences.kml");
 }
 
 void TestFenceFile::exportThenImportGivesTheSame64Records()
@@ -267,7 +268,7 @@ void TestFenceFile::filesThatCannotBeReadOrWritten()
     QVERIFY(message([&] { WriteFenceFile(noFolder, fences); }).startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(noFolder)));
     QVERIFY(!QFile::exists(noFolder));
     const QString text = dir.filePath("fences.txt");
-    QVERIFY(message([&] { WriteFenceFile(text, fences); }).contains(".geojson, .json or .csv"));
+    QVERIFY(message([&] { WriteFenceFile(text, fences); }).contains(".geojson, .json, .csv or .kml"));
     QVERIFY(!QFile::exists(text));
     QVERIFY(WriteAll(text, "1,A,1,2,3,4\n"));
     QVERIFY(message([&] { ReadFenceFile(text); }).contains("\"" + text + "\""));
