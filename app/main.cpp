@@ -38,7 +38,7 @@ const THelpLine HelpLines[] = {
      "A port of --provision: a number of the port list (3 or COM3) or a device; several, one tracker on each."},
     {"--ports", "all", "With --provision: every USB serial device present."},
     {"--fences", "file",
-     "Also write these geo-fences (.geojson or .csv); default: the fence file the parameter file names."},
+     "Also write these geo-fences (.geojson, .kml or .csv); default: the fence file the parameter file names."},
     {"--report", "file.csv", "Append the report rows here instead of reports/provision-<date>.csv."},
     {"--verify-only", "", "With --provision: write nothing, only compare."},
     {"--json", "", "With --provision: one JSON object per line, as tovrik-cli --json prints them."},

@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -229,8 +230,10 @@ TFenceFileContents AssembleFences(const QList<TFenceFeature>& features, const ch
         check.CheckName(name);
         fence.FenceName = name.toLocal8Bit();
         check.Fail(f.Reasons);
-        if (f.Polygons.isEmpty() || !f.Reasons.isEmpty()) {
-            if (f.Polygons.isEmpty())
+        const bool hasPositions =
+            std::any_of(f.Polygons.begin(), f.Polygons.end(), [](const TPolygon& p) { return !p.Outer.isEmpty(); });
+        if (!hasPositions || !f.Reasons.isEmpty()) {
+            if (!hasPositions)
                 check.Fail(TranslateText("fence_not_polygon"));
             check.End(fence);
             continue;

@@ -133,13 +133,17 @@ QByteArray FencesToGeoJson(const TGeoFenceList& fences)
     for (const TGeoFence& f : fences) {
         if (!HoldsSomething(f))
             continue;
+        // Appended, not braced: QJsonArray{ring} is a copy of the ring for some compilers (clang),
+        // which would write the positions one level too shallow.
+        QJsonArray coordinates;
+        coordinates.append(FenceRing(f));
         features.append(QJsonObject{
             {QStringLiteral("type"), QStringLiteral("Feature")},
             {QStringLiteral("properties"),
              QJsonObject{{QStringLiteral("number"), f.FenceNo}, {QStringLiteral("name"), QString::fromLocal8Bit(f.FenceName)}}},
             {QStringLiteral("geometry"),
              QJsonObject{{QStringLiteral("type"), QStringLiteral("Polygon")},
-                         {QStringLiteral("coordinates"), QJsonArray{FenceRing(f)}}}},
+                         {QStringLiteral("coordinates"), coordinates}}},
         });
     }
     const QJsonObject root{{QStringLiteral("type"), QStringLiteral("FeatureCollection")},

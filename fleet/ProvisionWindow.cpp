@@ -152,7 +152,7 @@ void TProvisionWindow::btnProvisionParamsClick()
 void TProvisionWindow::btnProvisionFencesClick()
 {
     TFileRequest request;
-    request.Filter = TranslateText("fence_file_filter") + QStringLiteral("|*.geojson;*.json;*.csv");
+    request.Filter = TranslateText("fence_file_filter") + QStringLiteral("|*.geojson;*.json;*.kml;*.csv");
     const QString path = Dialogs::AskFileName(request);
     if (!path.isEmpty())
         edtProvisionFences->setText(path);

@@ -184,6 +184,11 @@ void TestFenceGisFiles::numberedAndUnnumberedFeaturesShareTheNumbers()
              qPrintable(strict.ProblemsText()));
     QVERIFY2(strict.Problems[1].Text.contains("\"Zone #7\""), qPrintable(strict.ProblemsText()));
     QVERIFY2(strict.Problems[2].Text.contains("\"300\""), qPrintable(strict.ProblemsText()));
+
+    // A polygon whose coordinates hold no position is no area (its rectangle would be infinite).
+    const TFenceFileContents empty = ParseFenceGeoJson(R"({"type":"FeatureCollection","features":[
+        {"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":[13.41,52.515]}}]})");
+    QCOMPARE(empty.ProblemsText(), QStringLiteral("Feature 1: the feature is not a Polygon"));
 }
 
 void TestFenceGisFiles::moreAreasThanFencesAreRefusedNamingTheFirstThatDoesNotFit()
